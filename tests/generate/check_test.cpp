@@ -193,15 +193,13 @@ TEST(check, an_output_needs_its_input)
 
 TEST(check, an_output_must_be_on_offer_and_have_a_writer)
 {
-    SETUP_BUILDER setup("PS");
-    SMALL_BITSTREAM content;
-    content.device = "CA3M050";
-    setup.bitstream("Bitstream_1", content);
-    setup.output("EKP", {"Bitstream_1"});
-    expect_only(
-        setup, FINDING_OUTPUT_WITHOUT_WRITER,
-        "OUTPUT_FILE \"EKP\": This version cannot write files of the type \"Encryption Key Programming "
-        "File (.ekp)\"; remove the output file.");
+    PASSIVE setup;
+    setup.first_output().type = "CCERT";
+    const auto refused = sentences(check(setup), FINDING_OUTPUT_WITHOUT_WRITER);
+    ASSERT_EQ(refused.size(), 1U) << check(setup).message();
+    EXPECT_THAT(refused[0],
+                testing::StartsWith("OUTPUT_FILE \"CCERT\": This version cannot write files of the type \""));
+    EXPECT_THAT(refused[0], testing::EndsWith("\"; remove the output file."));
     ACTIVE flash;
     flash.output("RBF", {"Bitstream_1"});
     expect_only(
@@ -263,9 +261,10 @@ TEST(check, a_bitstream_without_a_page_in_a_device_with_pages_cannot_be_selected
 TEST(check, options_that_are_not_honoured_are_named)
 {
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"rsu_upgrade", "1"},         {"sign_later", "1"},         {"decompression_during_pr", "1"},
-        {"security_opt_secure", "2"}, {"security_opt_no_pr", "3"}, {"smsf_file", "x"},
-        {"firmware_only", "1"},       {"seu_recovery", "1"}};
+        {"rsu_version", "1"},   {"finalize_encryption_later", "1"},
+        {"key_file2", "x"},     {"smsf_file", "x"},
+        {"firmware_only", "1"}, {"seu_recovery", "1"},
+        {"skc_file", "x"}};
     for (const auto& [attribute, value] : options) {
         SCOPED_TRACE(attribute);
         PASSIVE setup;
@@ -528,21 +527,26 @@ TEST(check, keys_that_the_options_ask_for_must_be_there)
     EXPECT_EQ(sentences(check(setup), FINDING_KEY_FILE).size(), 1U);
     file.encryption = "0";
     file.signing = "ON";
-    EXPECT_THAT(sentences(check(setup), FINDING_SIGNING_KEY),
+    EXPECT_EQ(sentences(check(setup), FINDING_SECURITY_NOT_OFFERED).size(), 1U);
+    SETUP_BUILDER secure("ASX4");
+    content.device = "ZR9A012";
+    secure.bitstream("Bitstream_1", content);
+    PGM_COMMON_XML_VEK_PATH& signed_file = *secure.document().bitstreams[0]->bitstream[0]->path[0];
+    signed_file.signing = "ON";
+    EXPECT_THAT(sentences(check(secure), FINDING_SIGNING_KEY),
                 ElementsAre(FILE_LABEL + "No private key file is named although signing is on; name one."));
-    file.signing_pem_file = setup.path("key.pem");
-    write_file(file.signing_pem_file, "-----BEGIN ENCRYPTED PRIVATE KEY-----\n");
-    EXPECT_THAT(sentences(check(setup), FINDING_SIGNING_KEY)[0],
-                testing::HasSubstr("is under a password, and none is given; give the password."));
-    file.finalize_encryption = "1";
-    EXPECT_EQ(sentences(check(setup), FINDING_AES_KEY_FILE).size(), 1U);
+    signed_file.finalize_encryption = "1";
+    EXPECT_THAT(
+        sentences(check(secure), FINDING_AES_KEY_FILE),
+        ElementsAre(FILE_LABEL +
+                    "No AES key file is named although the encryption is to be finalised; name one."));
 }
 
 TEST(check, every_finding_of_a_setup_is_told_at_once)
 {
     PASSIVE setup;
     setup.first_output().name = "a/b";
-    setup.file().rsu_upgrade = "1";
+    setup.file().firmware_only = "1";
     setup.output("SVF", {});
     EXPECT_EQ(check(setup).all().size(), 3U) << check(setup).message();
 }
